@@ -1,3 +1,4 @@
+#include "app/supportreport.h"
 #include "settings/applicationsettings.h"
 #include "bridge/object.h"
 #include "fakeinstrumentsdk.h"
@@ -6,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSysInfo>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtTest>
 
 #include <thread>
@@ -25,6 +28,7 @@ private slots:
     void untrustedPageGetsNoAnswerAndNoEffect();
     void setIniAnswersWhenTheStoreCannotBeWritten();
     void defaultStartPageIsTheLoginPage();
+    void supportReportTellsWhatWasSeenWithoutSecrets();
 };
 
 void ObjectTest::answersInCallOrderWhileSetIniAnswersAtOnce()
@@ -210,6 +214,54 @@ void ObjectTest::defaultStartPageIsTheLoginPage()
     QCOMPARE(page.scheme(), QStringLiteral("https"));
     QVERIFY(!page.host().isEmpty());
     QCOMPARE(page.path(), QStringLiteral("/quenzamirel/login"));
+}
+
+void ObjectTest::supportReportTellsWhatWasSeenWithoutSecrets()
+{
+    LogCapture log;
+    auto sdk = std::make_unique<FakeInstrumentSdk>();
+    FakeInstrumentSdk &fake = *sdk;
+    fake.setOption("SerialNumber", "ABCD");
+    fake.setOption("LastError", "LampFailed");
+    fake.setCalibrationStatus(1);
+    Object bridge(std::move(sdk));
+    QTRY_VERIFY(bridge.instrumentStatus().connected);
+    QVERIFY(bridge.instrumentStatus().serial.isEmpty()); // nobody asked yet
+    const QFuture<QString> serial = bridge.getDeviceID();
+    const QFuture<QString> calibration = bridge.doCalibrateNow();
+    QTRY_VERIFY(calibration.isFinished());
+
+    const QString server = QStringLiteral("https://annecy42:Pa55word@app.example.com/login?token=T0KEN#frag");
+    ApplicationSettings settings;
+    settings.write(QStringLiteral("Server"), server);
+    settings.sync();
+    const QString logFile = QDir::temp().filePath(QStringLiteral("report-test.log"));
+    QFile logWriter(logFile);
+    QVERIFY(logWriter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int line = 1; line <= 600; ++line)
+        logWriter.write(QStringLiteral("entry %1 opened %2\n").arg(line, 4, 10, QLatin1Char('0')).arg(server).toUtf8());
+    logWriter.close();
+    const SupportReportSources sources{settingsInForce(ApplicationSettings(), bridge.defaultStartPage()),
+                                       settings.fileName(), &bridge, QStringLiteral("/p/profile"),
+                                       QStringLiteral("/p/cache"), logFile};
+
+    const QString report = SupportReport(sources).text();
+
+    for (const QString &expected :
+         {QStringLiteral("== Mirel ==\nVersion: "), QStringLiteral("Qt: %1 (built with %2)").arg(qVersion(), QT_VERSION_STR),
+          QStringLiteral("Chromium ") + qWebEngineChromiumVersion(), QSysInfo::prettyProductName(),
+          QStringLiteral("\nLanguage: "),
+          QStringLiteral("Server = https://app.example.com/login  (user's file)\n"),
+          QStringLiteral("ShowMaximized = 1  (built-in default)\n"), QStringLiteral("Connected at the last check: yes"),
+          QStringLiteral("Serial number: ABCD"), QStringLiteral("Last calibration: ERROR at "),
+          QStringLiteral("(last error: LampFailed)"), QStringLiteral("Profile: /p/profile\nCache: /p/cache\nLog: ") + logFile,
+          QStringLiteral("\nentry 0101 opened https://app.example.com/login\n"), QStringLiteral("entry 0600")})
+        QVERIFY2(report.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + report));
+    QVERIFY(!report.contains(QStringLiteral("entry 0100")));
+    for (const char *secret : {"Pa55word", "annecy42", "T0KEN", "frag"})
+        QVERIFY2(!report.contains(QLatin1String(secret)), secret);
+    QCOMPARE(SupportReport::proposedFileName(QDate(2026, 12, 8)), QStringLiteral("mirel-report-2026-12-08.txt"));
+    QFile::remove(settings.fileName());
 }
 
 MIREL_TEST_MAIN(ObjectTest)
