@@ -1,4 +1,5 @@
 #include "bridge/object.h"
+#include "settings/addresscleaning.h"
 #include "settings/applicationsettings.h"
 #include "settings/settingsinforce.h"
 #include "settings/startupoptions.h"
@@ -56,6 +57,8 @@ private slots:
     void settingSources();
     void lockedSettingsLocations_data();
     void lockedSettingsLocations();
+    void cleansAddresses_data();
+    void cleansAddresses();
     void developerToolsOnlyWithOne_data();
     void developerToolsOnlyWithOne();
 };
@@ -342,28 +345,62 @@ void StartupOptionsTest::lockedSettingsLocations_data()
 {
     QTest::addColumn<bool>("windows");
     QTest::addColumn<QString>("xdgConfigDirs");
+    QTest::addColumn<QString>("systemFolder");
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<bool>("registry");
     const QString policy = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Quenza\\Mirel");
-    QTest::newRow("Windows") << true << "/etc/xdg" << QStringList{policy} << true;
-    QTest::newRow("Linux, unset") << false << "" << QStringList{"/etc/xdg/Quenza/Mirel-policy.ini"} << false;
-    QTest::newRow("Linux, two folders") << false << "/opt/site/xdg::/etc/xdg/"
+    const QString system = LockedSettings::SystemFolder;
+    QTest::newRow("Windows") << true << "/etc/xdg" << system << QStringList{policy} << true;
+    QTest::newRow("Linux, unset") << false << "" << system << QStringList{"/etc/xdg/Quenza/Mirel-policy.ini"} << false;
+    QTest::newRow("Linux, two folders") << false << "/opt/site/xdg::/etc/xdg/" << system
                                         << QStringList{"/opt/site/xdg/Quenza/Mirel-policy.ini",
                                                        "/etc/xdg/Quenza/Mirel-policy.ini"} << false;
+    // A user's XDG_CONFIG_DIRS cannot lift a lock: the system folder is read after the folders it names.
+    QTest::newRow("Linux, set elsewhere")
+            << false << "/x" << system << QStringList{"/x/Quenza/Mirel-policy.ini", "/etc/xdg/Quenza/Mirel-policy.ini"}
+            << false;
+    QTest::newRow("Linux, another system folder")
+            << false << "/x:/x/" << "/s" << QStringList{"/x/Quenza/Mirel-policy.ini", "/s/Quenza/Mirel-policy.ini"}
+            << false;
 }
 
 void StartupOptionsTest::lockedSettingsLocations()
 {
     QFETCH(bool, windows);
     QFETCH(QString, xdgConfigDirs);
+    QFETCH(QString, systemFolder);
     QFETCH(QStringList, paths);
     QFETCH(bool, registry);
-    const QList<LockedSettings::Location> locations = LockedSettings::locations(windows, xdgConfigDirs);
+    const QList<LockedSettings::Location> locations = LockedSettings::locations(windows, xdgConfigDirs, systemFolder);
     QCOMPARE(locations.size(), paths.size());
     for (int i = 0; i < paths.size(); ++i) {
         QCOMPARE(locations.at(i).path, paths.at(i));
         QCOMPARE(locations.at(i).format, registry ? QSettings::NativeFormat : QSettings::IniFormat);
     }
+}
+
+void StartupOptionsTest::cleansAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("data") << "data:text/csv,customer%3BACME-PRIVATE-4471%0A" << "data:text/csv";
+    QTest::newRow("data, base64, in a log line") << R"(QUrl("data:text/csv;base64,QUNNRQ==") Mode: "open")"
+                                                 << R"(QUrl("data:text/csv") Mode: "open")";
+    QTest::newRow("data, single quote inside") << "Data:text/plain,it's-ACME-PRIVATE" << "data:text/plain";
+    QTest::newRow("blob") << "blob:https://app.example.com:8443/4c1e8f5a" << "blob:https://app.example.com:8443";
+    QTest::newRow("javascript") << "javascript:alert('ACME')" << "javascript:";
+    QTest::newRow("path parameter") << "https://a.example/shop;jsessionid=AB12/cart" << "https://a.example/shop/cart";
+    QTest::newRow("user and password") << "https://annecy:Pa55@a.example:8443/in" << "https://a.example:8443/in";
+    QTest::newRow("query and fragment") << "loaded: http://a.example/a?token=T0K#frag \"x\""
+                                        << "loaded: http://a.example/a \"x\"";
+    QTest::newRow("file path, user name kept") << "file:///home/annecy/report.pdf?x" << "file:///home/annecy/report.pdf";
+    QTest::newRow("plain words kept") << "Mode: \"open\" at 10:20:30" << "Mode: \"open\" at 10:20:30";
+}
+
+void StartupOptionsTest::cleansAddresses()
+{
+    QFETCH(QString, text);
+    QTEST(withoutSecrets(text), "cleaned");
 }
 
 void StartupOptionsTest::developerToolsOnlyWithOne_data()
